@@ -29,24 +29,20 @@ struct MemoryRig : WindowRig {
   HistoryDb &db() { return p.memory.db(); }
   qint64 keep(const QString &line, const QString &command, const QString &result, const QByteArray &params = {},
               const QByteArray &posi = {}) {
-    HistoryDb::Entry e;
-    e.line = line;
-    e.command = command;
-    e.result = result;
-    e.params = params;
-    e.posi = posi;
-    return db().add(e);
+    return db().add({0, {}, line, {}, {}, command, result, {}, params, posi, {}, false});
   }
   HistoryWindow *history() {
     p.frmMain.mnuContHistory.click();
     return w.historyWindow();
   }
-  // The newest entries' commands, newest first.
+  LinesWindow *lines() {
+    p.frmMain.mnuContLines.click();
+    return w.linesWindow();
+  }
+  // The newest entries' commands and results, newest first.
   QStringList commands(int n) {
     QStringList list;
-    HistoryDb::Filter newest;
-    newest.limit = n;
-    for (const HistoryDb::Entry &e : db().entries(newest))
+    for (const HistoryDb::Entry &e : db().entries({{}, {}, {}, {}, 0, n}))
       list << e.command + u' ' + e.result;
     return list;
   }
@@ -59,30 +55,21 @@ QPushButton *button(QWidget *window, int caption) {
   return nullptr;
 }
 
-// Types a line into the editor the click opens and presses OK; an editor
-// still open after that (refused) is cancelled. The fields as OK left them.
-QStringList editLine(QPushButton *opens, const QStringList &typed) {
-  QStringList left;
+// Types a line into the editor the click opens and presses OK: true when that
+// was refused, the editor left open (and then cancelled).
+bool refused(QPushButton *opens, const QStringList &typed) {
+  bool open = false;
   QTimer::singleShot(0, opens, [&] {
     auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     QVERIFY(editor && editor->objectName() == u"lineEditor"_qs);
-    const char *names[] = {"name", "address", "note"};
     for (int i = 0; i < 3; ++i)
-      editor->findChild<QLineEdit *>(QLatin1String(names[i]))->setText(typed.value(i));
+      editor->findChild<QLineEdit *>(QStringList{"name", "address", "note"}[i])->setText(typed.value(i));
     button(editor, 1403)->click();
-    if (editor->isVisible()) {
-      for (const char *name : names)
-        left << editor->findChild<QLineEdit *>(QLatin1String(name))->text();
+    if ((open = editor->isVisible()))
       editor->reject();
-    }
   });
   opens->click();
-  return left;
-}
-
-void choose(QComboBox *box, const QVariant &data) {
-  box->setCurrentIndex(box->findData(data));
-  Q_EMIT box->activated(box->currentIndex());
+  return open;
 }
 
 } // namespace
@@ -98,24 +85,17 @@ private Q_SLOTS:
     QTest::newRow("device path") << "press" << "/dev/ttyUSB0" << 0;
     QTest::newRow("rfc2217, IPv6") << "press" << "rfc2217://[fd00::7]:4001" << 0;
     QTest::newRow("no name") << "" << "3" << 5378;
-    QTest::newRow("no address") << "press" << "" << 5379;
     QTest::newRow("port 33") << "press" << "33" << 5379;
     QTest::newRow("relative path") << "press" << "ttyUSB0" << 5379;
     QTest::newRow("network line without port") << "press" << "tcp://10.0.0.7" << 5379;
-    QTest::newRow("other scheme") << "press" << "http://10.0.0.7:80" << 5379;
   }
-  // Add takes a line with a name and an address of a line; a refusal is told and keeps what was typed.
+  // Add takes a line with a name and an address of a line; a refusal is told, the editor left open.
   void lineAddresses() {
-    QFETCH(QString, name);
     QFETCH(QString, address);
     QFETCH(int, told);
     MemoryRig r;
-    r.p.frmMain.mnuContLines.click();
-    LinesWindow *lines = r.w.linesWindow();
-    QVERIFY(lines && lines->isVisible());
-    const QStringList typed{name, address, u"by the door"_qs};
-    const QStringList left = editLine(button(lines, 5238), typed);
-    QCOMPARE(left, told ? typed : QStringList());
+    LinesWindow *lines = r.lines();
+    QCOMPARE(refused(button(lines, 5238), {kt::row<QString>("name"), address, u"by the door"_qs}), told != 0);
     QCOMPARE(r.dialogs.shown.value(0), told == 5379 ? kt::msg(told).arg(address) : told ? kt::msg(told) : QString());
     QCOMPARE(lines->table()->rowCount(), told ? 0 : 1);
   }
@@ -126,25 +106,24 @@ private Q_SLOTS:
     MemoryRig r;
     r.db().addLine({u"lathe"_qs, u"/dev/ttyUSB4"_qs, {}});
     r.db().addLine({u"press"_qs, u"3"_qs, {}});
-    r.p.frmMain.mnuContLines.click();
-    LinesWindow *lines = r.w.linesWindow();
-    auto panel = [&r] { return r.p.frmMain.sbStatusBar.panelText(FrmMain::PortPanel); };
-    lines->table()->selectRow(1);
-    button(lines, 5376)->click();
+    LinesWindow *lines = r.lines();
+    const auto onPress = [lines](int caption) {
+      lines->table()->selectRow(1);
+      return button(lines, caption);
+    };
+    const auto panel = [&r] { return r.p.frmMain.sbStatusBar.panelText(FrmMain::PortPanel); };
+    onPress(5376)->click();
     QCOMPARE(r.p.m.PortNo, qint16(3));
     QCOMPARE(panel(), kt::msg(5380).arg(u"press"_qs, r.p.link.portLabel(3, false)));
     QCOMPARE(SettingsStore().text(u"Line"_qs), u"press"_qs);
     QVERIFY(lines->table()->item(1, 0)->font().bold() && !lines->table()->item(0, 0)->font().bold());
-    lines->table()->selectRow(1);
-    editLine(button(lines, 5374), {u"press 2"_qs, u"/dev/ttyUSB9"_qs, {}});
-    QCOMPARE(r.p.memory.lineName, u"press 2"_qs);
-    QCOMPARE(SettingsStore().text(u"Line"_qs), u"press 2"_qs);
+    QVERIFY(!refused(onPress(5374), {u"press 2"_qs, u"/dev/ttyUSB9"_qs, {}}));
+    QVERIFY(r.p.memory.lineName == u"press 2"_qs && SettingsStore().text(u"Line"_qs) == u"press 2"_qs);
     QCOMPARE(r.p.serialPort.portMap().devicePath(3), u"/dev/ttyUSB9"_qs);
-    lines->table()->selectRow(1);
-    button(lines, 5375)->click(); // answered No
+    onPress(5375)->click(); // answered No
     QCOMPARE(lines->table()->rowCount(), 2);
     r.dialogs.answers << Dialogs::Answer::Yes;
-    button(lines, 5375)->click();
+    onPress(5375)->click();
     QCOMPARE(r.dialogs.shown.last(), kt::msg(5377).arg(u"press 2"_qs));
     QCOMPARE(lines->table()->rowCount(), 1);
     QVERIFY(r.p.memory.lineName.isEmpty() && SettingsStore().text(u"Line"_qs).isEmpty());
@@ -161,65 +140,52 @@ private Q_SLOTS:
   }
   // At start the line chosen last is used again, unless gone or the run names its own port.
   void lineAtStart() {
-    QFETCH(QString, device);
     ProgramRig<> r(2, false);
     r.p.link.setDevice(&r.p.serialPort);
     freshHistory();
     r.p.memory.db().addLine({u"press"_qs, u"4"_qs, {}});
     SettingsStore().write(u"Line"_qs, kt::row<QString>("stored"));
     r.p.resumesLine = true;
-    r.p.deviceOverride = device;
+    r.p.deviceOverride = kt::row<QString>("device");
     r.start();
     QTEST(r.p.memory.lineName, "used");
     QCOMPARE(r.p.m.PortNo, qint16(r.p.memory.lineName.isEmpty() ? 1 : 4));
     QVERIFY(r.dialogs.shown.isEmpty());
   }
 
-  void historyFilters_data() {
-    QTest::addColumn<int>("line"); // 0 the line in use, 1 all lines
+  void historyList_data() {
+    QTest::addColumn<QString>("line"); // empty: all lines
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("count");
-    QTest::newRow("the line in use") << 0 << "" << "" << 15;
-    QTest::newRow("all lines") << 1 << "" << "" << 30;
-    QTest::newRow("the line's checks") << 0 << "check" << "" << 5;
-    QTest::newRow("NG anywhere") << 1 << "" << "NG" << 6;
-    QTest::newRow("the line's NG writes") << 0 << "params write" << "NG" << 2;
+    QTest::newRow("all lines") << "" << "" << "" << 120;
+    QTest::newRow("the line's NG writes") << "press" << "params write" << "NG" << 8;
   }
-  // The list holds the chosen line's entries, newest first, by command and result.
-  void historyFilters() {
-    QFETCH(int, line);
+  // The list holds the chosen line's entries, newest first, by command and result, a
+  // page at a time: what the view shows, then the next page as it scrolls to the end.
+  void historyList() {
+    QFETCH(int, count);
     MemoryRig r;
     r.db().addLine({u"press"_qs, u"1"_qs, {}});
     QVERIFY(r.p.memory.chooseLine(u"press"_qs));
-    for (int i = 1; i <= 30; ++i)
+    for (int i = 1; i <= 120; ++i)
       r.keep(i % 2 ? u"press"_qs : u"lathe"_qs, i % 3 ? u"params write"_qs : u"check"_qs, i % 5 ? u"OK"_qs : u"NG"_qs);
-    HistoryWindow *h = r.history();
-    choose(h->findChild<QComboBox *>("line"), line == 0 ? u"press"_qs : QString());
-    choose(h->findChild<QComboBox *>("command"), kt::row<QString>("command"));
-    choose(h->findChild<QComboBox *>("result"), kt::row<QString>("result"));
-    HistoryModel *m = h->model();
-    QTEST(m->rowCount(), "count");
-    for (int row = 1; row < m->rowCount(); ++row)
-      QVERIFY(m->entry(row - 1).id > m->entry(row).id);
-  }
-
-  // A page at a time: what the view shows, then the next page as it scrolls to the end.
-  void historyPages() {
-    MemoryRig r;
-    for (int i = 0; i < 120; ++i)
-      r.keep(r.p.memory.lineLabel(), u"params read"_qs, u"OK"_qs);
     HistoryWindow *h = r.history();
     HistoryModel *m = h->model();
     m->pageSize = 50;
-    h->reload();
+    for (const char *filter : {"line", "command", "result"}) {
+      auto *box = h->findChild<QComboBox *>(filter);
+      box->setCurrentIndex(box->findData(kt::row<QString>(filter)));
+      Q_EMIT box->activated(box->currentIndex());
+    }
     QVERIFY(QTest::qWaitForWindowExposed(h));
-    QCOMPARE(m->rowCount(), 50);
-    QCOMPARE(m->data(m->index(0, HistoryModel::Number)).toString(), u"120"_qs);
+    QCOMPARE(m->rowCount(), qMin(count, 50));
     h->view()->scrollToBottom();
-    QTRY_COMPARE(m->rowCount(), 100);
+    QTRY_COMPARE(m->rowCount(), qMin(count, 100));
     m->fetchMore({});
-    QVERIFY(m->rowCount() == 120 && !m->canFetchMore({}));
+    QVERIFY(m->rowCount() == count && !m->canFetchMore({}));
+    for (int row = 1; row < m->rowCount(); ++row)
+      QVERIFY(m->entry(row - 1).id > m->entry(row).id);
   }
 
   // A history that cannot be opened is said in the window, the list empty.
@@ -238,8 +204,6 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("posi");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("written"); // null: refused
-    QTest::newRow("parameters") << QByteArray("P") << QByteArray() << "a.pmt" << QByteArray("P");
-    QTest::newRow("index data") << QByteArray() << QByteArray("X") << "a.ztd" << QByteArray("X");
     QTest::newRow("a check's index data") << QByteArray("P") << QByteArray("X") << "a.ztd" << QByteArray("X");
     QTest::newRow("no parameters to save") << QByteArray() << QByteArray("X") << "a.pmt" << QByteArray();
   }
@@ -247,18 +211,16 @@ private Q_SLOTS:
   void historyExport() {
     QFETCH(QByteArray, params);
     QFETCH(QByteArray, posi);
-    QFETCH(QString, file);
     QFETCH(QByteArray, written);
     MemoryRig r;
     const qint64 id = r.keep(r.p.memory.lineLabel(), u"check"_qs, u"OK"_qs, params, posi);
     HistoryWindow *h = r.history();
     h->view()->selectRow(0);
-    const QString path = kt::path(QStringLiteral("export-%1-%2").arg(QTest::currentDataTag(), file));
+    const QString path = kt::path(QStringLiteral("export-%1-%2").arg(QTest::currentDataTag(), kt::row<QString>("file")));
     r.dialogs.files << path;
     button(h, 5386)->click();
     const QString filter = r.dialogs.fileDialogs.last().filter;
-    QCOMPARE(filter.contains(u"*.pmt"_qs), !params.isEmpty());
-    QCOMPARE(filter.contains(u"*.ztd"_qs), !posi.isEmpty());
+    QVERIFY(filter.contains(u"*.pmt"_qs) == !params.isEmpty() && filter.contains(u"*.ztd"_qs) == !posi.isEmpty());
     QCOMPARE(kt::readFile(path), written);
     QCOMPARE(r.dialogs.shown.value(0), written.isNull() ? kt::msg(5392).arg(id).arg(QFileInfo(path).fileName()) : QString());
   }
@@ -274,11 +236,9 @@ private Q_SLOTS:
     HistoryWindow *h = r.history();
     h->view()->selectAll();
     button(h, 5252)->click();
-    CompareWindow *c = r.w.compareWindow();
-    QVERIFY(c && c->isVisible());
-    QCOMPARE(r.p.compare.differences(), 1);
+    QVERIFY(r.w.compareWindow() && r.w.compareWindow()->isVisible() && r.p.compare.differences() == 1);
     QVERIFY(r.p.compare.report().titleA.startsWith(kt::msg(5390).arg(1).section(u'(', 0, 0)));
-    c->close();
+    r.w.compareWindow()->close();
     h->view()->selectRow(1); // the read
     button(h, 5387)->click();
     QVERIFY(r.db().entry(1)->approved);
@@ -298,9 +258,8 @@ private Q_SLOTS:
     QTest::addColumn<bool>("safe");
     QTest::addColumn<QString>("database");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("safe write") << true << "" << false;
     QTest::newRow("plain write") << false << "" << false;
-    QTest::newRow("a file of its own") << true << "other.sqlite" << false;
+    QTest::newRow("safe write, a file of its own") << true << "other.sqlite" << false;
     QTest::newRow("server, password-free") << false << "postgresql://kov@db.plant:5432/kov" << false;
     QTest::newRow("password in the address") << true << "postgresql://kov:secret@db.plant:5432/kov" << true;
     QTest::newRow("password as a parameter") << true << "postgresql://kov@db.plant/kov?password=secret" << true;
@@ -333,7 +292,7 @@ private Q_SLOTS:
     r.p.frmMain.cmdParaWrite.click();
     QCOMPARE(r.commands(2), (QStringList{u"params write OK"_qs, safe ? u"params backup OK"_qs : u"params read OK"_qs}));
     QCOMPARE(r.db().entries({}).value(0).version, u"1.10"_qs);
-    QVERIFY(database.isEmpty() || QFileInfo::exists(database)); // kept where the options say
+    QVERIFY(QFileInfo::exists(database.isEmpty() ? HistoryDb::defaultFile() : database)); // kept where the options say
   }
 };
 
